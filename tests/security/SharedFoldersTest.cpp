@@ -146,6 +146,40 @@ TEST_F(SharedFolders, ArchivesAreWrittenOnlyWhenTheyAreOursAndNeverThroughALink)
     EXPECT_TRUE(fs::exists(calls.File("calls/1000-a.qor")) && fs::exists(calls.File("calls/1000-b.qor")));
 }
 
+TEST_F(SharedFolders, ArchivingFollowsNoOtherUsersLinkAndArchivesAreAsPrivateAsTheirCalls)
+{
+    // In a shared call folder the other user plants a link named like a call to our private key,
+    // and a folder link to our private calls.
+    const std::string key = root.File("home/id_rsa");
+    test::WriteFileText(key, "-----BEGIN PRIVATE KEY-----\n");
+    chmod(key.c_str(), 0600);
+    const std::string privateCall = Call("private/1000-mine.qor", 5);
+    const std::string folder = shared + "/calls";
+    ASSERT_EQ(
+        other->Run([&] { return mkdir(folder.c_str(), 0777) == 0 && chmod(folder.c_str(), 0777) == 0 ? 0 : 1; }), 0);
+    PlantLink(key, "calls/1000-key.qor");
+    PlantLink(calls.File("private"), "calls/more");
+    const std::string own = folder + "/1000-own.qor";
+    fs::copy_file(Call("own/1000-own.qor", 6), own);
+    chmod(own.c_str(), 0600);
+    for (const char* method : { "--zip", "--iso" }) {
+        const std::string archive = root.File(std::string("out") + (method[2] == 'z' ? ".zip" : ".iso"));
+        const CRun run
+            = RunCli(std::string("archive ") + method + " '" + archive + "' --sub --after delete '" + folder + "'");
+        EXPECT_TRUE(Has(run.output, "1000-key.qor is another user's link")) << run.output;
+        EXPECT_TRUE(Has(run.output, "calls/more is another user's link")) << run.output;
+        EXPECT_TRUE(Has(run.output, "1 calls archived")) << run.output;
+        EXPECT_EQ(test::ReadFileText(archive).find("PRIVATE KEY"), std::string::npos) << method;
+        EXPECT_TRUE(fs::exists(privateCall));
+        struct stat status { };
+        ASSERT_EQ(stat(archive.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 077, 0u) << method << ": it holds a call only its owner may read";
+        fs::copy_file(calls.File("own/1000-own.qor"), own);
+        chmod(own.c_str(), 0600);
+    }
+    EXPECT_EQ(test::ReadFileText(key), "-----BEGIN PRIVATE KEY-----\n");
+}
+
 TEST_F(SharedFolders, ConfigurationOthersCanWriteIsNotTrusted)
 {
     // The per-machine data folder is one all users can write, and the other user writes the
