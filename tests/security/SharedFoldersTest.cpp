@@ -6,17 +6,20 @@
 #include "archive/zip/ZipArchive.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Logger.h"
+#include "recording/HeaderUpdate.h"
 #include "review/HotLists.h"
 #include "support/OtherUser.h"
 #include "support/RecordingFolder.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qor {
@@ -178,6 +181,47 @@ TEST_F(SharedFolders, ArchivingFollowsNoOtherUsersLinkAndArchivesAreAsPrivateAsT
         chmod(own.c_str(), 0600);
     }
     EXPECT_EQ(test::ReadFileText(key), "-----BEGIN PRIVATE KEY-----\n");
+}
+
+TEST_F(SharedFolders, AHeaderIsWrittenOnlyIntoTheFileItWasReadFrom)
+{
+    // The other user offers a call anyone may annotate, and keeps swapping it for a link to a file
+    // of ours while we mark it.
+    const std::string offered = shared + "/1000-offered.qor";
+    const std::string recording = test::ReadFileText(Call("offered/1000-offered.qor", 7));
+    const std::string notes = root.File("home/notes.txt");
+    test::WriteFileText(notes, std::string(2000, 'n'));
+    std::atomic<bool> swapping{ true };
+    std::thread swapper([&] {
+        other->Run([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            for (int round = 0; std::chrono::steady_clock::now() < until; ++round) {
+                const std::string aside = shared + "/.swap" + std::to_string(round);
+                if (round % 2 == 0) {
+                    symlink(notes.c_str(), aside.c_str());
+                } else {
+                    test::WriteFileText(aside, recording);
+                    chmod(aside.c_str(), 0666);
+                }
+                rename(aside.c_str(), offered.c_str());
+            }
+            return 0;
+        });
+        swapping = false;
+    });
+    int marked = 0;
+    while (swapping) {
+        CRvRecordFileHdr header;
+        int loaded = 0;
+        const auto mark = [](CRvRecordFileHdr& read) {
+            read.SetImportant(1);
+            return true;
+        };
+        marked += UpdateRecordingHeader(offered, "", mark, header, loaded) == CHeaderUpdate::Done;
+    }
+    swapper.join();
+    EXPECT_EQ(test::ReadFileText(notes), std::string(2000, 'n'));
+    EXPECT_GT(marked, 0) << "the offered call itself was marked now and then";
 }
 
 TEST_F(SharedFolders, ConfigurationOthersCanWriteIsNotTrusted)
