@@ -12,6 +12,7 @@
 #include "foundation/TrustedFolder.h"
 #include "recording/HeaderUpdate.h"
 #include "review/HotLists.h"
+#include "review/RecordingCopy.h"
 #include "support/OtherUser.h"
 #include "support/RecordingFolder.h"
 
@@ -510,6 +511,24 @@ TEST_F(SharedFolders, NoCallOfOursIsExportedOrSentThroughAnotherUsersLink)
         }
     }
     EXPECT_TRUE(Entries(out).empty());
+}
+
+TEST_F(SharedFolders, CopyingRecordingsIntoAFolderFollowsNoOtherUsersLink)
+{
+    // A link named like a call to our private key, dropped by us on a folder of the explorer; and a
+    // link waiting in the target folder under the name the copy of a real call would take.
+    const std::string key = root.File("home/id_rsa");
+    test::WriteFileText(key, "-----BEGIN PRIVATE KEY-----\n");
+    PlantLink(key, "1000-key.qor");
+    const std::string target = HisFolder("target");
+    PlantLink(victim, "target/1000-real.qor");
+    const std::string real = Call("own/1000-real.qor", 7);
+
+    EXPECT_EQ(CopyRecordingInto(shared + "/1000-key.qor", target, true), CRecordingCopy::Failed);
+    EXPECT_FALSE(fs::exists(target + "/1000-key.qor"));
+    EXPECT_EQ(CopyRecordingInto(real, target, false), CRecordingCopy::NameTaken);
+    EXPECT_EQ(CopyRecordingInto(real, target, true), CRecordingCopy::Failed) << "his link is not written through";
+    EXPECT_EQ(test::ReadFileText(victim), "ours\n");
 }
 
 } // namespace
